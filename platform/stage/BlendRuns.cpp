@@ -118,45 +118,75 @@ void add(const std::uint16_t* indices, const std::uint32_t* palette, int count, 
 
 namespace {
 
-// The texels of a row under each column, clear ones as zeros, blended a chunk at a time.
+// The texels of each row under the columns, clear ones as zeros, blended a chunk at a time.
 template<bool adding>
-void columnsPortable(const std::uint8_t* row, const int* columns, int count, std::uint8_t* target, unsigned alpha)
+void columnsPortable(const std::uint8_t* texels, std::ptrdiff_t rowBytes, std::span<const int> rows, const int* columns, int count,
+    std::uint8_t* target, std::ptrdiff_t stride, unsigned alpha)
 {
     std::uint32_t words[chunk];
-    for (int done = 0; done < count; done += chunk) {
-        int n = std::min(chunk, count - done);
-        for (int i = 0; i < n; ++i)
-            std::memcpy(&words[i], row + std::ptrdiff_t(columns[done + i]) * 4, 4);
-        blendPortable<adding>(reinterpret_cast<const std::uint8_t*>(words), n, target + done * 4, alpha);
+    for (int row : rows) {
+        const std::uint8_t* source = texels + row * rowBytes;
+        for (int done = 0; done < count; done += chunk) {
+            int n = std::min(chunk, count - done);
+            for (int i = 0; i < n; ++i)
+                std::memcpy(&words[i], source + std::ptrdiff_t(columns[done + i]) * 4, 4);
+            blendPortable<adding>(reinterpret_cast<const std::uint8_t*>(words), n, target + done * 4, alpha);
+        }
+        target += stride;
     }
 }
 
+// Each row gathered through the columns by a block set up once for all the rows, its blocks
+// unrolled by the rows' width, the same for all of them.
+template<typename Block>
+[[gnu::target("avx2")]] void columnsWide(const std::uint8_t* texels, std::ptrdiff_t rowBytes, std::span<const int> rows, const int* columns,
+    int count, std::uint8_t* target, std::ptrdiff_t stride, const Block& block)
+{
+    withBlocks(
+        count, [&]<int blocks>() __attribute__((target("avx2"), always_inline)) {
+            for (int row : rows) {
+                eachBlock<blocks>(IndexedSamples<int> { columns, texels + row * rowBytes }, count, target, block);
+                target += stride;
+            }
+        });
 }
 
-void overColumns(const std::uint8_t* row, const int* columns, int count, std::uint8_t* target, unsigned alpha)
+template<bool adding>
+void blendColumns(const std::uint8_t* texels, std::ptrdiff_t rowBytes, std::span<const int> rows, const int* columns, int count,
+    std::uint8_t* target, std::ptrdiff_t stride, unsigned alpha)
 {
-    if (CpuFeatures::hasAvx2())
-        blendWideCall<false>(IndexedSamples<int> { columns, row }, count, target, alpha);
+    if (!CpuFeatures::hasAvx2())
+        columnsPortable<adding>(texels, rowBytes, rows, columns, count, target, stride, alpha);
+    else if (alpha == 255)
+        columnsWide(texels, rowBytes, rows, columns, count, target, stride, Blended<adding, false>());
     else
-        columnsPortable<false>(row, columns, count, target, alpha);
+        columnsWide(texels, rowBytes, rows, columns, count, target, stride, Blended<adding, true>(alpha));
 }
 
-void addColumns(const std::uint8_t* row, const int* columns, int count, std::uint8_t* target, unsigned alpha)
-{
-    if (CpuFeatures::hasAvx2())
-        blendWideCall<true>(IndexedSamples<int> { columns, row }, count, target, alpha);
-    else
-        columnsPortable<true>(row, columns, count, target, alpha);
 }
 
-void overColumnsPortable(const std::uint8_t* row, const int* columns, int count, std::uint8_t* target, unsigned alpha)
+void overColumns(const std::uint8_t* texels, std::ptrdiff_t rowBytes, std::span<const int> rows, const int* columns, int count,
+    std::uint8_t* target, std::ptrdiff_t stride, unsigned alpha)
 {
-    columnsPortable<false>(row, columns, count, target, alpha);
+    blendColumns<false>(texels, rowBytes, rows, columns, count, target, stride, alpha);
 }
 
-void addColumnsPortable(const std::uint8_t* row, const int* columns, int count, std::uint8_t* target, unsigned alpha)
+void addColumns(const std::uint8_t* texels, std::ptrdiff_t rowBytes, std::span<const int> rows, const int* columns, int count,
+    std::uint8_t* target, std::ptrdiff_t stride, unsigned alpha)
 {
-    columnsPortable<true>(row, columns, count, target, alpha);
+    blendColumns<true>(texels, rowBytes, rows, columns, count, target, stride, alpha);
+}
+
+void overColumnsPortable(const std::uint8_t* texels, std::ptrdiff_t rowBytes, std::span<const int> rows, const int* columns, int count,
+    std::uint8_t* target, std::ptrdiff_t stride, unsigned alpha)
+{
+    columnsPortable<false>(texels, rowBytes, rows, columns, count, target, stride, alpha);
+}
+
+void addColumnsPortable(const std::uint8_t* texels, std::ptrdiff_t rowBytes, std::span<const int> rows, const int* columns, int count,
+    std::uint8_t* target, std::ptrdiff_t stride, unsigned alpha)
+{
+    columnsPortable<true>(texels, rowBytes, rows, columns, count, target, stride, alpha);
 }
 
 namespace {

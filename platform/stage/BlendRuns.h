@@ -45,12 +45,18 @@ void overKept(const KeptSamples& kept, int right, int down, std::span<const Pixe
 void addKept(const KeptSamples& kept, int right, int down, std::span<const PixelBox> clips, Image& target, unsigned alpha);
 void overKeptPortable(const KeptSamples& kept, int right, int down, std::span<const PixelBox> clips, Image& target, unsigned alpha);
 void addKeptPortable(const KeptSamples& kept, int right, int down, std::span<const PixelBox> clips, Image& target, unsigned alpha);
-// The texels of a texture row under each of `count` columns (texel x lies 4 x bytes on), laid
-// over or added as the runs above blend them.
-void overColumns(const std::uint8_t* row, const int* columns, int count, std::uint8_t* target, unsigned alpha);
-void addColumns(const std::uint8_t* row, const int* columns, int count, std::uint8_t* target, unsigned alpha);
-void overColumnsPortable(const std::uint8_t* row, const int* columns, int count, std::uint8_t* target, unsigned alpha);
-void addColumnsPortable(const std::uint8_t* row, const int* columns, int count, std::uint8_t* target, unsigned alpha);
+// The texels under each of `count` columns (texel x lies 4 x bytes on) of texture rows `rows`,
+// row y `rowBytes` past `texels`, onto as many target rows `stride` bytes apart, laid over or
+// added as the runs above blend them: all the rows of a stretched part in one call, the columns
+// the same for each.
+void overColumns(const std::uint8_t* texels, std::ptrdiff_t rowBytes, std::span<const int> rows, const int* columns, int count,
+    std::uint8_t* target, std::ptrdiff_t stride, unsigned alpha);
+void addColumns(const std::uint8_t* texels, std::ptrdiff_t rowBytes, std::span<const int> rows, const int* columns, int count,
+    std::uint8_t* target, std::ptrdiff_t stride, unsigned alpha);
+void overColumnsPortable(const std::uint8_t* texels, std::ptrdiff_t rowBytes, std::span<const int> rows, const int* columns, int count,
+    std::uint8_t* target, std::ptrdiff_t stride, unsigned alpha);
+void addColumnsPortable(const std::uint8_t* texels, std::ptrdiff_t rowBytes, std::span<const int> rows, const int* columns, int count,
+    std::uint8_t* target, std::ptrdiff_t stride, unsigned alpha);
 // Texels first ... first + count - 1 of texture rows `rows` onto as many target rows `stride` bytes
 // apart, laid over or added as the runs above blend them: all the rows of a sprite inside a box
 // in one call, clear runs passed over, opaque ones laid over at alpha 255 copied.

@@ -237,23 +237,28 @@ void Compositor::drawNearest(const DrawItem& item, const Span& span, Image& targ
                 continue;
             }
             const int* columns = oneToOne ? nullptr : &m_columns[part.first];
+            if constexpr (untintedKind<mode>) {
+                if (gather) {
+                    // Every row of the part gathered through the same columns in one call.
+                    m_textureRows.resize(std::size_t(part.bottom - part.top));
+                    for (int row = part.top; row < part.bottom; ++row)
+                        m_textureRows[std::size_t(row - part.top)] = textureRowAt(row);
+                    const std::uint8_t* texels = tinted ? tinted : texture.row(0);
+                    std::ptrdiff_t rowBytes = tinted ? std::ptrdiff_t(texture.width()) * 4 : texture.rowBytes();
+                    std::uint8_t* out = target.pixel(part.left, part.top);
+                    if constexpr (mode == BlendMode::add)
+                        BlendRuns::addColumns(texels, rowBytes, m_textureRows, columns, part.count, out, stride, shade.alpha);
+                    else
+                        BlendRuns::overColumns(texels, rowBytes, m_textureRows, columns, part.count, out, stride, shade.alpha);
+                    continue;
+                }
+            }
             for (int row = part.top; row < part.bottom; ++row) {
                 int textureRow = textureRowAt(row);
                 std::uint8_t* out = target.pixel(part.left, row);
                 if (copies) {
                     copyPixels(texture.row(textureRow) + std::ptrdiff_t(m_firstColumn + int(part.first)) * 4, part.count, out);
                     continue;
-                }
-                if constexpr (untintedKind<mode>) {
-                    if (gather) {
-                        const std::uint8_t* source = tinted ? tinted + std::size_t(textureRow) * std::size_t(texture.width()) * 4
-                                                            : texture.row(textureRow);
-                        if constexpr (mode == BlendMode::add)
-                            BlendRuns::addColumns(source, columns, part.count, out, shade.alpha);
-                        else
-                            BlendRuns::overColumns(source, columns, part.count, out, shade.alpha);
-                        continue;
-                    }
                 }
                 blendTexels<mode>(texture.row(textureRow), columns, part.count, out, shade);
             }

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -101,7 +103,7 @@ void viaShorts(const std::uint8_t* samples, int count, std::uint8_t* target, uns
 
 // The samples as columns of a texture row that holds them backwards after three others, with
 // nothing past the last column.
-using ColumnsRun = void (*)(const std::uint8_t*, const int*, int, std::uint8_t*, unsigned);
+using ColumnsRun = void (*)(const std::uint8_t*, std::ptrdiff_t, std::span<const int>, const int*, int, std::uint8_t*, std::ptrdiff_t, unsigned);
 template<ColumnsRun run>
 void viaColumns(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned alpha)
 {
@@ -111,7 +113,8 @@ void viaColumns(const std::uint8_t* samples, int count, std::uint8_t* target, un
         columns[std::size_t(i)] = 3 + count - 1 - i;
         std::copy_n(samples + i * 4, 4, &row[std::size_t(3 + count - 1 - i) * 4]);
     }
-    run(row.data(), columns.data(), count, target, alpha);
+    const int rows[] = { 0 };
+    run(row.data(), std::ptrdiff_t(row.size()), std::span<const int>(rows), columns.data(), count, target, 0, alpha);
 }
 
 }
@@ -161,6 +164,53 @@ TEST(BlendRuns, RunsGiveThePlainPathsBytes)
                     way.run(source.data(), count, actual.data() + offset * 4, alpha);
                     ASSERT_EQ(actual, expected);
                 }
+            }
+        }
+    }
+}
+
+// Several rows through the same columns, as a stretched part gathers them: each target row gets
+// the blend of its own texture row (rows out of order and repeated, an atlas's rows wider than
+// the texture), and the bytes between target rows stay as they were, at widths around the
+// eight pixels blended at a time.
+TEST(BlendRuns, ColumnsOfSeveralRowsBlendEachRowOnItsOwn)
+{
+    struct Way {
+        const char* name;
+        ColumnsRun run;
+        BlendRun plain;
+    };
+    const Way ways[] = {
+        { "over", BlendRuns::overColumns, blendEachPixel<BlendMode::alpha> },
+        { "overPortable", BlendRuns::overColumnsPortable, blendEachPixel<BlendMode::alpha> },
+        { "add", BlendRuns::addColumns, blendEachPixel<BlendMode::add> },
+        { "addPortable", BlendRuns::addColumnsPortable, blendEachPixel<BlendMode::add> },
+    };
+    constexpr int textureWidth = 40;
+    constexpr int rowTexels = textureWidth + 5;
+    constexpr int textureHeight = 4;
+    const std::vector<std::uint8_t> texels = seededSamples(rowTexels * textureHeight, 5);
+    const int rows[] = { 2, 0, 0, 3, 1 };
+    constexpr int gap = 3;
+    for (const Way& way : ways) {
+        for (int count : { 1, 5, 8, 9, 17, 70 }) {
+            for (unsigned alpha : { 255u, 128u }) {
+                SCOPED_TRACE(::testing::Message() << way.name << " count " << count << " alpha " << alpha);
+                std::vector<int> columns(std::size_t(count), 0);
+                for (int i = 0; i < count; ++i)
+                    columns[std::size_t(i)] = (i * 7 + 3) % textureWidth;
+                const int stride = count + gap;
+                std::vector<std::uint8_t> expected = seededSamples(stride * int(std::size(rows)), unsigned(count));
+                std::vector<std::uint8_t> actual = expected;
+                std::vector<std::uint8_t> gathered(std::size_t(count) * 4);
+                for (std::size_t k = 0; k < std::size(rows); ++k) {
+                    for (int i = 0; i < count; ++i)
+                        std::copy_n(&texels[std::size_t(rows[k] * rowTexels + columns[std::size_t(i)]) * 4], 4, &gathered[std::size_t(i) * 4]);
+                    way.plain(gathered.data(), count, &expected[k * std::size_t(stride) * 4], alpha);
+                }
+                way.run(texels.data(), std::ptrdiff_t(rowTexels) * 4, std::span<const int>(rows), columns.data(), count, actual.data(), std::ptrdiff_t(stride) * 4,
+                    alpha);
+                ASSERT_EQ(actual, expected);
             }
         }
     }
