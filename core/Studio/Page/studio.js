@@ -267,4 +267,6 @@ function start() {
   events.addEventListener("error", () => programGone(true));
 }
 
-start();
+// The cards of the scripts after this one join studioCards as they run; a state that arrived
+// before the last of them ran would never be shown on its card.
+document.addEventListener("DOMContentLoaded", start);

@@ -1,3 +1,5 @@
+#include "core/Studio/StudioPage.h"
+#include "core/App/Studio/StudioApi.h"
 #include "core/HalfWorld/Foundation/WorldLibrary.h"
 #include "core/HalfWorld/Planning/ReferenceImage.h"
 #include "platform/files/Files.h"
@@ -5,10 +7,12 @@
 #include "platform/net/Base64.h"
 #include "tests/core/App/Studio/StudioBrowserFixture.h"
 #include "tests/core/App/Studio/WorkerGate.h"
+#include "tests/support/LoopbackServer.h"
 #include "tests/support/TempFolderEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <iostream>
@@ -129,6 +133,46 @@ TEST_F(StudioPageInBrowser, SwitchesKeepTheirSizeAndTheMenuStaysInTheWindow)
         EXPECT_TRUE(shot(browser, "mood-1400"));
     },
         1400, 1000);
+}
+
+// The page's scripts come in one by one, the last ones late on a loaded machine: the program's state
+// that arrives before the last one ran still shows on every card. The page is served here by a
+// server that holds the errands card's script back until the page asked for the state, or for a
+// while, and sends the state once and asks the browser not to come back for another.
+TEST_F(StudioPageInBrowser, AStateThatComesBeforeTheLastScriptShowsOnEveryCard)
+{
+    using Step = test::LoopbackServer::Step;
+    std::string state = StudioApi::answer(*host, { "GET", "state", "" })().body;
+    test::LoopbackServer late([&](const std::string& request) -> test::LoopbackServer::Script {
+        std::string path = request.substr(5, request.find(' ', 5) - 5);
+        if (path == "events")
+            return { Step::send(test::LoopbackServer::head(200) + "retry: 600000\nevent: state\ndata: " + state + "\n\n"), Step::stall() };
+        auto file = StudioPage::file(path);
+        if (!file)
+            return { Step::send(test::LoopbackServer::head(404, "text/plain")) };
+        Step sent = Step::send(test::LoopbackServer::head(200, std::string(file->contentType)) + std::string(file->bytes));
+        if (path == "errands.js")
+            return { Step::stall(), sent };
+        return { sent };
+    });
+    auto asked = [&] {
+        auto requests = late.requests();
+        return std::ranges::any_of(requests, [](const std::string& request) { return request.starts_with("GET /events "); });
+    };
+    inBrowser([&](test::WebDriver& browser) {
+        auto releasing = std::async(std::launch::async, [&] {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (!asked() && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            // Time for the state to be shown, if it came.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            late.release();
+        });
+        browser.open(late.url() + "/");
+        releasing.wait();
+        EXPECT_TRUE(browser.waitFor("return document.querySelectorAll('#errands .toggle').length === 3;"))
+            << "the errands card shows the state that came";
+    });
 }
 
 // A description is bounded: the prompt takes no more, and the status line says so. Typed fast, the
