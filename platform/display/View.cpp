@@ -214,10 +214,10 @@ void View::frame()
         m_failureReported = true;
         return;
     }
-    std::span<const PixelBox> shown = drawLayers(*target);
+    std::span<const PixelBox> changed = drawLayers(*target);
     // A frame that changed nothing shows nothing.
-    if (!shown.empty())
-        m_surface->endFrame(shown);
+    if (!changed.empty())
+        m_surface->endFrame(m_shownBoxes.merge(changed));
     ++m_frameCount;
     m_queue.notifyFrame();
     // The scene may ask for another rate after any step: the timer then starts again at it.

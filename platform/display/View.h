@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/Result.h"
+#include "platform/display/ShownBoxes.h"
 #include "platform/image/Image.h"
 #include "platform/runloop/SourceHandle.h"
 #include "platform/stage/Geometry.h"
@@ -128,6 +129,7 @@ private:
     std::vector<PixelBox> m_layerDamage;
     Damage m_drawDamage;
     Damage m_frameDamage;
+    ShownBoxes m_shownBoxes;
 };
 
 }
