@@ -25,6 +25,7 @@ struct PostEffect;
 struct PostEffectContext;
 struct DrawItem;
 class DrawList;
+struct Relisting;
 class Texture;
 struct ShownArt;
 
@@ -161,11 +162,15 @@ private:
     // date where it lists the same tree (what changed in it in the workspace's relisting), anew
     // otherwise; whether it was the last frame's list.
     bool listItems(const Node& root, bool placeRoot, const Affine& toArt, const RenderFilter* filter, bool filtered);
+    // Brings the places of the items with an effect up to date with what relisting changed; leaves
+    // the places of the items made again rising, each once.
+    void carryEffectItems(const DrawList& items, Relisting& relisting);
     // Notes what the items look like, and with `compare` adds to m_damage what changed since the
     // last notes.
     void track(const DrawList& items, double time, bool compare, double since);
     // The same for the last frame's list brought up to date, in the same layers: only the items
-    // made again, those that came or went and those with effects are looked at.
+    // made again (their places rising, each once, as listItems leaves them), those that came or
+    // went and those with effects are looked at.
     void trackChanged(const DrawList& items, double time, double since);
     // The same for a list into which items came, from which they went, or in which they moved:
     // each item's slot found through its place in the last frame's list.
@@ -302,6 +307,9 @@ private:
     // Places in the list: of the items with an effect, and of those and the items made again,
     // rising, each with whether it was made again.
     std::vector<std::uint32_t> m_effectItems;
+    // The last frame's, and which of the places a reshaped list moved had an effect.
+    std::vector<std::uint32_t> m_lastEffectItems;
+    std::vector<std::uint8_t> m_hadEffect;
     struct Tracked {
         std::uint32_t place = 0;
         bool remade = false;

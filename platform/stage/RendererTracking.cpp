@@ -305,8 +305,7 @@ std::optional<PixelBox> Renderer::trackKept(const DrawItem& item, std::uint32_t 
 
 void Renderer::trackChanged(const DrawList& items, double time, double since)
 {
-    std::vector<std::uint32_t>& changed = m_workspace->relisting.changed;
-    std::sort(changed.begin(), changed.end());
+    const std::vector<std::uint32_t>& changed = m_workspace->relisting.changed;
     m_trackedItems.clear();
     auto effect = m_effectItems.begin();
     for (std::uint32_t place : changed) {
@@ -314,8 +313,7 @@ void Renderer::trackChanged(const DrawList& items, double time, double since)
             m_trackedItems.push_back({ *effect, false });
         if (effect != m_effectItems.end() && *effect == place)
             ++effect;
-        if (m_trackedItems.empty() || m_trackedItems.back().place != place)
-            m_trackedItems.push_back({ place, true });
+        m_trackedItems.push_back({ place, true });
     }
     for (; effect != m_effectItems.end(); ++effect)
         m_trackedItems.push_back({ *effect, false });
