@@ -195,22 +195,62 @@ bool Renderer::listItems(const Node& root, bool placeRoot, const Affine& toArt, 
         m_listing.reset();
     else
         m_listing = Listing { &root, toArt, placeRoot, revision };
-    // An item made again may have gained or lost an effect.
-    bool effectsHold = kept && !relisting.reshaped && std::all_of(relisting.changed.begin(), relisting.changed.end(), [&](std::uint32_t place) {
-        return (items[place].quad.effect != nullptr) == std::binary_search(m_effectItems.begin(), m_effectItems.end(), place);
-    });
     if (!kept) {
         // Items of nodes unmarked since the last list draw as their records say.
         collectDrawItems(root, placeRoot, toArt, filter, items, since, filtered ? nullptr : &m_workspace->tree);
-    }
-    if (!effectsHold) {
         m_effectItems.clear();
         for (std::size_t place = 0; place < items.size(); ++place) {
             if (items[place].quad.effect)
                 m_effectItems.push_back(std::uint32_t(place));
         }
+    } else {
+        carryEffectItems(items, relisting);
     }
     return kept;
+}
+
+void Renderer::carryEffectItems(const DrawList& items, Relisting& relisting)
+{
+    // The items kept have the effects they had, where they now stand: the list's items lie cold
+    // after a rest, and only those made again or that came, just written, are read.
+    if (relisting.reshaped) {
+        const std::size_t first = relisting.first;
+        const std::size_t window = std::size_t(std::ptrdiff_t(relisting.last) - relisting.moved) - first;
+        m_lastEffectItems.swap(m_effectItems);
+        m_effectItems.clear();
+        auto from = m_lastEffectItems.begin();
+        for (; from != m_lastEffectItems.end() && *from < first; ++from)
+            m_effectItems.push_back(*from);
+        m_hadEffect.assign(window, 0);
+        for (; from != m_lastEffectItems.end() && *from - first < window; ++from)
+            m_hadEffect[*from - first] = 1;
+        for (std::size_t place = first; place < relisting.last; ++place) {
+            // One that came, its place `came`, lies past the window.
+            std::size_t was = std::size_t(relisting.wasPlaces[place - first]) - first;
+            if (was < window ? m_hadEffect[was] != 0 : items[place].quad.effect != nullptr)
+                m_effectItems.push_back(std::uint32_t(place));
+        }
+        for (; from != m_lastEffectItems.end(); ++from)
+            m_effectItems.push_back(std::uint32_t(std::ptrdiff_t(*from) + relisting.moved));
+    }
+    // An item made again may have gained or lost an effect.
+    std::vector<std::uint32_t>& changed = relisting.changed;
+    if (changed.empty())
+        return;
+    std::sort(changed.begin(), changed.end());
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    m_lastEffectItems.clear();
+    auto effect = m_effectItems.begin();
+    for (std::uint32_t place : changed) {
+        for (; effect != m_effectItems.end() && *effect < place; ++effect)
+            m_lastEffectItems.push_back(*effect);
+        if (effect != m_effectItems.end() && *effect == place)
+            ++effect;
+        if (items[place].quad.effect)
+            m_lastEffectItems.push_back(place);
+    }
+    m_lastEffectItems.insert(m_lastEffectItems.end(), effect, m_effectItems.end());
+    m_effectItems.swap(m_lastEffectItems);
 }
 
 void Renderer::runPostEffect(const PostEffect& post, const PostEffectContext& context, bool kept)

@@ -10,6 +10,7 @@
 #include "platform/stage/RenderFilter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -25,6 +26,7 @@ struct PostEffect;
 struct PostEffectContext;
 struct DrawItem;
 class DrawList;
+struct Relisting;
 class Texture;
 struct ShownArt;
 
@@ -140,6 +142,8 @@ private:
     struct DrawnExtras;
     // One record's look, the art pixels it covered, and the rest.
     struct Record;
+    // A drawn item's slot, by its place in the drawing order.
+    struct Placed;
     // A record noted apart, to be compared with the one in its slot before it takes its place.
     struct Noted;
     // What the art buffer of the last frame shows, to find what the next one changes.
@@ -161,11 +165,15 @@ private:
     // date where it lists the same tree (what changed in it in the workspace's relisting), anew
     // otherwise; whether it was the last frame's list.
     bool listItems(const Node& root, bool placeRoot, const Affine& toArt, const RenderFilter* filter, bool filtered);
+    // Brings the places of the items with an effect up to date with what relisting changed; leaves
+    // the places of the items made again rising, each once.
+    void carryEffectItems(const DrawList& items, Relisting& relisting);
     // Notes what the items look like, and with `compare` adds to m_damage what changed since the
     // last notes.
     void track(const DrawList& items, double time, bool compare, double since);
     // The same for the last frame's list brought up to date, in the same layers: only the items
-    // made again, those that came or went and those with effects are looked at.
+    // made again (their places rising, each once, as listItems leaves them), those that came or
+    // went and those with effects are looked at.
     void trackChanged(const DrawList& items, double time, double since);
     // The same for a list into which items came, from which they went, or in which they moved:
     // each item's slot found through its place in the last frame's list.
@@ -175,10 +183,11 @@ private:
     // some of their texels changed.
     void addComeBackDamage();
     // Compares an item drawn in both frames with its record, drawn at `wasLevel`, adds what it
-    // changed and writes the record again where it changed; the bounds it had where only some
-    // of its texels changed, which are wanted if it also changed places in the order. An item
-    // not `remade` is the one the record was noted from: only its effect's uniforms may differ.
-    std::optional<PixelBox> trackKept(const DrawItem& item, std::uint32_t slot, std::size_t level, std::size_t wasLevel,
+    // changed and writes the record, and `placed` with it, again where it changed; the bounds it
+    // had where only some of its texels changed, which are wanted if it also changed places in
+    // the order. An item not `remade` is the one the record was noted from: only its effect's
+    // uniforms may differ.
+    std::optional<PixelBox> trackKept(const DrawItem& item, Placed& placed, std::size_t level, std::size_t wasLevel,
         bool remade, bool timeMoved, double time, double since);
     // Whether the effect of an item drawn from its record as it was, not made again, shows what
     // it showed: its uniforms as the record has them, and its output held from `since` to `time`.
@@ -284,9 +293,28 @@ private:
     std::vector<Cover> m_recordCovers;
     std::vector<DrawnExtras> m_recordExtras;
     std::vector<std::uint32_t> m_freeSlots;
+    // With the bands and the run of cells its record's cover meets: painting tells most items
+    // apart from the damage by these, read in drawing order, without their records.
+    struct Placed {
+        std::uint32_t slot = 0;
+        std::uint16_t firstBand = 0;
+        std::uint16_t endBand = 0;
+        std::uint8_t firstCell = 0;
+        std::uint8_t lastCell = 0;
+        Placed() = default;
+        Placed(std::uint32_t slot, const Cover& cover)
+            : slot(slot)
+            , firstBand(cover.firstBand)
+            , endBand(cover.endBand)
+            , firstCell(std::uint8_t(cover.cells ? std::countr_zero(cover.cells) : 0))
+            , lastCell(std::uint8_t(cover.cells ? 63 - std::countl_zero(cover.cells) : 0))
+        {
+        }
+        std::uint64_t cells() const { return (~std::uint64_t(0) >> (63 - lastCell)) & (~std::uint64_t(0) << firstCell); }
+    };
     // The slots of the last frame's items and this one's, in drawing order.
-    std::vector<std::uint32_t> m_drawnSlots;
-    std::vector<std::uint32_t> m_drawingSlots;
+    std::vector<Placed> m_drawnSlots;
+    std::vector<Placed> m_drawingSlots;
     // Their nodes, in the same order: finding where an item was drawn reads these, not records.
     std::vector<const Node*> m_drawnNodes;
     std::vector<const Node*> m_drawingNodes;
@@ -302,6 +330,9 @@ private:
     // Places in the list: of the items with an effect, and of those and the items made again,
     // rising, each with whether it was made again.
     std::vector<std::uint32_t> m_effectItems;
+    // The last frame's, and which of the places a reshaped list moved had an effect.
+    std::vector<std::uint32_t> m_lastEffectItems;
+    std::vector<std::uint8_t> m_hadEffect;
     struct Tracked {
         std::uint32_t place = 0;
         bool remade = false;
@@ -326,7 +357,7 @@ private:
     std::vector<MovedFrom> m_movedFrom;
     // The slots and nodes of the items of the last list that a reshaped one changed; the old places of
     // those that went or came back.
-    std::vector<std::uint32_t> m_windowSlots;
+    std::vector<Placed> m_windowSlots;
     std::vector<const Node*> m_windowNodes;
     std::vector<std::uint32_t> m_goneBefore;
     // A free slot for a record, the arrays grown when none is.

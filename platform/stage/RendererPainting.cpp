@@ -103,21 +103,22 @@ void Renderer::paintItems(Image& into, std::span<const PixelBox> boxes, const Dr
         }
     };
     for (std::size_t i = first; i < end; ++i) {
-        const std::uint32_t slot = m_drawnSlots[i];
-        const Cover& cover = m_recordCovers[slot];
+        const Placed& placed = m_drawnSlots[i];
         // The bands and cells its record noted tell most items apart from the damage at once.
-        std::size_t band = cover.firstBand;
-        while (band < cover.endBand && !(m_bandCells[band] & cover.cells))
+        const std::uint64_t met = placed.cells();
+        std::size_t band = placed.firstBand;
+        while (band < placed.endBand && !(m_bandCells[band] & met))
             ++band;
-        if (band == cover.endBand)
+        if (band == placed.endBand)
             continue;
+        const Cover& cover = m_recordCovers[placed.slot];
         m_itemBoxes.clear();
         // A turned quad fills little of its bounding box: it is drawn onto the boxes its parts
         // meet, whole (it changes only the pixels it covers, and fewer pieces cost less).
         if (!cover.turned) {
-            gather(cover.bounds, band, cover.endBand, cover.cells, std::uint32_t(i), false);
+            gather(cover.bounds, band, placed.endBand, met, std::uint32_t(i), false);
         } else {
-            for (const PixelBox& part : m_recordExtras[slot].parts) {
+            for (const PixelBox& part : m_recordExtras[placed.slot].parts) {
                 PixelBox inside = part.intersected(cover.bounds);
                 if (!inside.isEmpty())
                     gather(inside, unsigned(inside.top) / bandRows, unsigned(inside.bottom - 1) / bandRows + 1,

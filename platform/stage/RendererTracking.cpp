@@ -137,8 +137,8 @@ void Renderer::track(const DrawList& items, double time, bool compare, double si
             m_freeSlots.push_back(std::uint32_t(slot));
         }
         for (std::size_t i = 0; i < items.size(); ++i) {
-            m_drawingSlots[i] = std::uint32_t(i);
             Record::note(items[i], width, height, nullptr, m_records[i], m_recordCovers[i], m_recordExtras[i]);
+            m_drawingSlots[i] = Placed(std::uint32_t(i), m_recordCovers[i]);
         }
         std::swap(m_drawnSlots, m_drawingSlots);
         std::swap(m_drawnNodes, m_drawingNodes);
@@ -168,7 +168,7 @@ void Renderer::track(const DrawList& items, double time, bool compare, double si
     constexpr std::size_t recordsAhead = 16;
     constexpr std::size_t extrasAhead = 4;
     constexpr std::size_t attributesAhead = 2;
-    auto slotAt = [&](std::size_t place) { return place < m_drawnSlots.size() ? std::optional(m_drawnSlots[place]) : std::nullopt; };
+    auto slotAt = [&](std::size_t place) { return place < m_drawnSlots.size() ? std::optional(m_drawnSlots[place].slot) : std::nullopt; };
     auto askAhead = [&](std::size_t place) {
         if (auto slot = slotAt(place + recordsAhead))
             Node::prefetch(&m_records[*slot], sizeof(Drawn));
@@ -212,25 +212,24 @@ void Renderer::track(const DrawList& items, double time, bool compare, double si
         if (!found || m_matched[*found]) {
             // A slot no record of the last frame holds.
             std::uint32_t slot = takeSlot();
-            m_drawingSlots[i] = slot;
             Record::note(items[i], width, height, nullptr, m_records[slot], m_recordCovers[slot], m_recordExtras[slot]);
+            m_drawingSlots[i] = Placed(slot, m_recordCovers[slot]);
             addDamage(recordAt(slot), level);
             continue;
         }
         std::size_t wasLevel = levelOf(*found, true);
         m_matched[*found] = true;
-        std::uint32_t slot = m_drawnSlots[*found];
-        m_drawingSlots[i] = slot;
+        m_drawingSlots[i] = m_drawnSlots[*found];
         m_kept.push_back({ std::uint32_t(i), std::uint32_t(*found) });
         // Drawn as the record says.
         if (!items[i].marked && level == wasLevel)
             continue;
-        if (auto bounds = trackKept(items[i], slot, level, wasLevel, true, timeMoved, time, since))
+        if (auto bounds = trackKept(items[i], m_drawingSlots[i], level, wasLevel, true, timeMoved, time, since))
             m_movedFrom.push_back({ m_kept.size() - 1, *bounds });
     }
     for (std::size_t j = 0; j < m_drawnSlots.size(); ++j) {
         if (!m_matched[j])
-            releaseSlot(m_drawnSlots[j], levelOf(j, true));
+            releaseSlot(m_drawnSlots[j].slot, levelOf(j, true));
     }
     addReorderDamage();
     // The textures the last noted item held are let go.
@@ -254,9 +253,10 @@ bool Renderer::effectHeld(std::uint32_t slot, bool timeMoved, double time, doubl
     return !m_records[slot].effect || !timeMoved || (hold.holds(since) && hold.holds(time));
 }
 
-std::optional<PixelBox> Renderer::trackKept(const DrawItem& item, std::uint32_t slot, std::size_t level, std::size_t wasLevel,
+std::optional<PixelBox> Renderer::trackKept(const DrawItem& item, Placed& placed, std::size_t level, std::size_t wasLevel,
     bool remade, bool timeMoved, double time, double since)
 {
+    const std::uint32_t slot = placed.slot;
     const Drawn& record = m_records[slot];
     if (level == wasLevel && (remade ? record.records(m_recordExtras[slot], item) : uniformsHold(slot))) {
         // The record stays as it is.
@@ -293,6 +293,7 @@ std::optional<PixelBox> Renderer::trackKept(const DrawItem& item, std::uint32_t 
     }
     m_records[slot] = noted.drawn;
     m_recordCovers[slot] = noted.cover;
+    placed = Placed(slot, noted.cover);
     DrawnExtras& extras = m_recordExtras[slot];
     extras.parts.swap(noted.extras.parts);
     extras.attributes.swap(noted.extras.attributes);
@@ -305,8 +306,7 @@ std::optional<PixelBox> Renderer::trackKept(const DrawItem& item, std::uint32_t 
 
 void Renderer::trackChanged(const DrawList& items, double time, double since)
 {
-    std::vector<std::uint32_t>& changed = m_workspace->relisting.changed;
-    std::sort(changed.begin(), changed.end());
+    const std::vector<std::uint32_t>& changed = m_workspace->relisting.changed;
     m_trackedItems.clear();
     auto effect = m_effectItems.begin();
     for (std::uint32_t place : changed) {
@@ -314,8 +314,7 @@ void Renderer::trackChanged(const DrawList& items, double time, double since)
             m_trackedItems.push_back({ *effect, false });
         if (effect != m_effectItems.end() && *effect == place)
             ++effect;
-        if (m_trackedItems.empty() || m_trackedItems.back().place != place)
-            m_trackedItems.push_back({ place, true });
+        m_trackedItems.push_back({ place, true });
     }
     for (; effect != m_effectItems.end(); ++effect)
         m_trackedItems.push_back({ *effect, false });
@@ -325,12 +324,12 @@ void Renderer::trackChanged(const DrawList& items, double time, double since)
         // Each item keeps its place and slot: the records of the others hold as they are.
         bool timeMoved = !sameBits(time, since);
         for (auto [place, remade] : m_trackedItems) {
-            std::uint32_t slot = m_drawnSlots[place];
+            Placed& placed = m_drawnSlots[place];
             std::size_t level = levelOf(place, false);
             std::size_t wasLevel = levelOf(place, true);
-            if (!remade && level == wasLevel && effectHeld(slot, timeMoved, time, since))
+            if (!remade && level == wasLevel && effectHeld(placed.slot, timeMoved, time, since))
                 continue;
-            trackKept(items[place], slot, level, wasLevel, remade, timeMoved, time, since);
+            trackKept(items[place], placed, level, wasLevel, remade, timeMoved, time, since);
         }
     }
     // The textures the last noted item held are let go.
@@ -361,7 +360,7 @@ void Renderer::trackReshaped(const DrawList& items, double time, double since)
     const Relisting& relisting = m_workspace->relisting;
     // What went leaves where it was, and its slot to what came.
     for (std::uint32_t was : relisting.went)
-        releaseSlot(m_drawnSlots[was], levelOf(was, true));
+        releaseSlot(m_drawnSlots[was].slot, levelOf(was, true));
     // The slots and nodes of the items in the window that changed, read before what lies past it
     // moves: an item that stayed is known by them, without a look at the list.
     const std::size_t first = relisting.first;
@@ -379,8 +378,8 @@ void Renderer::trackReshaped(const DrawList& items, double time, double since)
         }
         m_drawnNodes[place] = items[place].node;
         std::uint32_t slot = takeSlot();
-        m_drawnSlots[place] = slot;
         Record::note(items[place], m_art.width, m_art.height, nullptr, m_records[slot], m_recordCovers[slot], m_recordExtras[slot]);
+        m_drawnSlots[place] = Placed(slot, m_recordCovers[slot]);
         addDamage(recordAt(slot), levelOf(place, false));
     }
     bool timeMoved = !sameBits(time, since);
@@ -389,12 +388,12 @@ void Renderer::trackReshaped(const DrawList& items, double time, double since)
         std::uint32_t was = relisting.wasPlace(place);
         if (was == Relisting::came)
             continue;
-        std::uint32_t slot = m_drawnSlots[place];
+        Placed& placed = m_drawnSlots[place];
         std::size_t level = levelOf(place, false);
         std::size_t wasLevel = levelOf(was, true);
-        if (!remade && level == wasLevel && effectHeld(slot, timeMoved, time, since))
+        if (!remade && level == wasLevel && effectHeld(placed.slot, timeMoved, time, since))
             continue;
-        if (auto bounds = trackKept(items[place], slot, level, wasLevel, remade, timeMoved, time, since))
+        if (auto bounds = trackKept(items[place], placed, level, wasLevel, remade, timeMoved, time, since))
             m_movedFrom.push_back({ place, *bounds });
     }
     addComeBackDamage();
@@ -433,7 +432,7 @@ void Renderer::addComeBackDamage()
         auto movedFrom = std::find_if(m_movedFrom.begin(), m_movedFrom.end(), [&](const MovedFrom& moved) { return moved.kept == place; });
         if (movedFrom != m_movedFrom.end())
             addDamage(movedFrom->bounds, levelOf(was, true));
-        addDamage(recordAt(m_drawnSlots[place]), levelOf(place, false));
+        addDamage(recordAt(m_drawnSlots[place].slot), levelOf(place, false));
     }
 }
 
@@ -472,7 +471,7 @@ void Renderer::addReorderDamage()
         // its old bounds kept, and any other had its old place damaged whole as it was written.
         if (moved)
             addDamage((movedFrom - 1)->bounds, levelOf(m_kept[k].was, true));
-        addDamage(recordAt(m_drawingSlots[m_kept[k].now]), levelOf(m_kept[k].now, false));
+        addDamage(recordAt(m_drawingSlots[m_kept[k].now].slot), levelOf(m_kept[k].now, false));
     }
 }
 

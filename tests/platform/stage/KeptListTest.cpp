@@ -1,6 +1,7 @@
 #include "StageFixture.h"
 
 #include "platform/stage/DrawList.h"
+#include "platform/stage/Effect.h"
 #include "platform/stage/SameBits.h"
 
 #include <algorithm>
@@ -27,6 +28,18 @@ std::shared_ptr<Node> groupAt(double x, double y, double z)
     group->setPosition({ x, y });
     group->setZPosition(z);
     return group;
+}
+
+// Colours its sprite by the tenth of a second: a frame apart, it shows otherwise.
+std::shared_ptr<Effect> flickering()
+{
+    auto effect = std::make_shared<Effect>();
+    effect->function = [](const EffectContext& context, std::span<const TexCoord> coords, std::span<Pixel> out) {
+        auto step = std::uint8_t(int(context.time * 10) % 5);
+        for (std::size_t i = 0; i < coords.size(); ++i)
+            out[i] = { std::uint8_t(50 * step), 200, std::uint8_t(coords[i].u * 255), 255 };
+    };
+    return effect;
 }
 
 // Builds a tree under the scene and gives what changes it before each frame.
@@ -77,6 +90,26 @@ const ComeGoCase comeGoCases[] = {
                 emitter->addChild(block(double(f % 6) * 4, double(f % 4) * 3, f, { 3, 3 }));
                 if (f % 2 == 1)
                     emitter->children().front()->removeFromParent();
+            };
+        } },
+    { "sprites with an effect of time move along as others come and go around them, one losing and gaining it",
+        [](Scene& scene) {
+            auto effect = flickering();
+            std::vector<std::shared_ptr<SpriteNode>> lit;
+            for (int k = 0; k < 4; ++k) {
+                lit.push_back(block(3.0 + 8 * k, 12, k, { 5, 4 }));
+                lit.back()->setEffect(effect);
+                lit.back()->setZPosition(k % 2 == 0 ? 0.5 : 0);
+                scene.addChild(lit.back());
+            }
+            return [&scene, effect, lit](int f) {
+                auto coming = block(double(f * 5 % 32), double(f % 3) * 6, f + 4, { 4, 4 });
+                coming->setZPosition(f % 2 * 0.75);
+                scene.addChild(coming);
+                if (f % 4 == 2)
+                    scene.children()[4]->removeFromParent();
+                if (f % 4 == 1)
+                    lit[1]->setEffect(f % 8 == 1 ? nullptr : effect);
             };
         } },
     { "children keep coming into a nested node, past the room its keys left",
