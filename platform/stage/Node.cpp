@@ -81,9 +81,10 @@ std::size_t Node::placeAmongSiblings()
 
 void Node::noteChildChanged(Node& child, Revision placedAt, Revision revision)
 {
-    // Its place is looked up again only if a child left since then: most marks then read
-    // nothing of the children's row but the slot they write.
-    const std::size_t place = m_childLeftAt < placedAt ? child.m_place : child.placeAmongSiblings();
+    // Its place is looked up again only if a child left from before it since then: most marks
+    // read nothing of the children's list.
+    const bool stayed = m_childLeftAt < placedAt || child.m_place < lowestPlaceLeftAfter(placedAt);
+    const std::size_t place = stayed ? child.m_place : child.placeAmongSiblings();
     m_childrenChangedBelowAt[place] = revision;
 }
 
