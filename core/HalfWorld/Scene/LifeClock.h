@@ -3,6 +3,7 @@
 #include "platform/stage/ActionState.h"
 #include "platform/stage/Node.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -53,7 +54,13 @@ void stepParticles(std::vector<Particle>& particles, EmitterWatch& watch, const 
     const bool unchanged = watch.emitter == &emitter && watch.leftAt == emitter.childLeftAt();
     const std::size_t known = unchanged ? watch.count : 0;
     std::size_t kept = 0;
+    // The nodes a step may move, each on the heap apart, are asked for a few particles ahead.
+    constexpr std::size_t ahead = 8;
+    for (std::size_t i = 0; i < std::min(ahead, particles.size()); ++i)
+        Node::prefetch(particles[i].node.get(), 160);
     for (std::size_t i = 0; i < particles.size(); ++i) {
+        if (i + ahead < particles.size())
+            Node::prefetch(particles[i + ahead].node.get(), 160);
         Particle& particle = particles[i];
         // A particle taken away by anything else is left to it.
         if (i >= known && particle.node->parent() != &emitter)
