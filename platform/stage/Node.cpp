@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <utility>
 
 namespace dioravel {
 
@@ -58,10 +59,10 @@ Node::Revision Node::markBelow()
 {
     Revision revision = latestRevision.fetch_add(1, std::memory_order_relaxed) + 1;
     for (Node* node = this;; node = node->m_parent) {
-        node->m_changedBelowAt = revision;
+        const Revision placedAt = std::exchange(node->m_changedBelowAt, revision);
         if (!node->m_parent)
             break;
-        node->m_parent->noteChildChanged(*node, revision);
+        node->m_parent->noteChildChanged(*node, placedAt, revision);
     }
     return revision;
 }
@@ -78,9 +79,13 @@ std::size_t Node::placeAmongSiblings()
     return place;
 }
 
-void Node::noteChildChanged(Node& child, Revision revision)
+void Node::noteChildChanged(Node& child, Revision placedAt, Revision revision)
 {
-    m_childrenChangedBelowAt[child.placeAmongSiblings()] = revision;
+    // Its place is looked up again only if a child left from before it since then: most marks
+    // read nothing of the children's list.
+    const bool stayed = m_childLeftAt < placedAt || child.m_place < lowestPlaceLeftAfter(placedAt);
+    const std::size_t place = stayed ? child.m_place : child.placeAmongSiblings();
+    m_childrenChangedBelowAt[place] = revision;
 }
 
 Node::~Node()

@@ -263,8 +263,9 @@ private:
     Revision markBelow();
     // Where this node stands among its parent's children now; it has a parent.
     std::size_t placeAmongSiblings();
-    // Notes the child's latest change in the row of its parent, this node.
-    void noteChildChanged(Node& child, Revision revision);
+    // Notes the child's latest change in the row of its parent, this node. The child stood at its
+    // noted place when its subtree last changed, at `placedAt`, or joined since.
+    void noteChildChanged(Node& child, Revision placedAt, Revision revision);
     // Marks a child leaving this node from its place among the children.
     void markChildLeft(std::size_t place);
 };

@@ -53,6 +53,10 @@ void Scene::evaluateActions(double dt)
     std::vector<Acting> acting = std::move(m_acting);
     const std::uint64_t listedAt = *m_actingListedAt;
     m_actingListedAt.reset();
+    // The nodes to step are known before the first: all are asked for at once rather than each
+    // met cold in turn.
+    for (const Acting& one : acting)
+        Node::prefetch(one.node, sizeof(Node));
     // Each node's time is scaled by the speeds down to it as they are before any block runs, the
     // product taken from the scene down.
     const Node* parent = nullptr;

@@ -205,6 +205,7 @@ void HalfAmbience::removeAll()
     m_chimneys.clear();
     m_butterflies.clear();
     m_fireflies.clear();
+    m_firefliesHidden = false;
     m_critters.clear();
     m_dragonflies.clear();
     m_dust.clear();

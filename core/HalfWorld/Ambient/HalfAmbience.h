@@ -274,6 +274,8 @@ private:
     std::vector<Chimney> m_chimneys;
     std::vector<Flier> m_butterflies;
     std::vector<Firefly> m_fireflies;
+    // Whether the last update hid every firefly: until they glow again they stay so untouched.
+    bool m_firefliesHidden = false;
     std::vector<Critter> m_critters;
     double m_rippleTimer = 0.5;
     std::vector<Dragonfly> m_dragonflies;

@@ -142,14 +142,19 @@ void HalfAmbience::addFireflies()
         add(node, false, "effects");
         m_fireflies.push_back({ node, spots[std::size_t(7 * v) % spots.size()], uniform(0, 20) });
     }
+    m_firefliesHidden = false;
 }
 
 void HalfAmbience::updateFireflies()
 {
     const double glow = std::clamp((m_nightness - 0.15) / 0.6, 0.0, 1.0);
+    const bool dark = glow <= 0;
+    if (dark && m_firefliesHidden)
+        return;
     for (Firefly& firefly : m_fireflies)
-        firefly.node->setHidden(glow <= 0);
-    if (glow <= 0)
+        firefly.node->setHidden(dark);
+    m_firefliesHidden = dark;
+    if (dark)
         return;
     const double k = m_k;
     const double t = m_time;

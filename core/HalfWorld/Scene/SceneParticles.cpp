@@ -168,7 +168,7 @@ void SceneParticles::spawnLeaf()
     // The falling leaves move on by one action on the world, started with the first.
     if (!m_leaves) {
         m_leaves = std::make_shared<std::vector<Leaf>>();
-        m_world.run(Action::everyFrame([leaves = m_leaves, near = m_near](Node& world, double dt) { stepParticles(*leaves, world, dt, *near); }));
+        m_world.run(Action::everyFrame([leaves = m_leaves, near = m_near, watch = EmitterWatch {}](Node& world, double dt) mutable { stepParticles(*leaves, watch, world, dt, *near); }));
     }
     m_leaves->push_back({ sprite, start, s, height, LifeClock { leafLife } });
     m_world.addChild(tagLayer(sprite, "effects"));

@@ -107,7 +107,7 @@ void addDust(HalfWorldScene& scene, int w, int h)
         spawn(-born, false);
     dust->run(Action::repeatForever(Action::sequence({ Action::run([spawn] { spawn(0, true); }), Action::wait(1 / dustRate) })));
     // After the spawning, as the motes' own actions would come after their emitter's.
-    dust->run(Action::everyFrame([motes](Node& emitter, double dt) { stepParticles(*motes, emitter, dt); }));
+    dust->run(Action::everyFrame([motes, watch = EmitterWatch {}](Node& emitter, double dt) mutable { stepParticles(*motes, watch, emitter, dt); }));
     scene.sceneCamera().node->addChild(tagged(dust, "effects"));
 }
 

@@ -224,8 +224,8 @@ void addDecorations(HalfWorldScene& scene)
 {
     auto village = life(scene);
     addWaterfall(scene, *village);
-    scene.run(Action::everyFrame([glints = village->glints](Node& owner, double dt) {
-        stepParticles(*glints, owner, dt, static_cast<const HalfWorldScene&>(owner).nearView());
+    scene.run(Action::everyFrame([glints = village->glints, watch = EmitterWatch {}](Node& owner, double dt) mutable {
+        stepParticles(*glints, watch, owner, dt, static_cast<const HalfWorldScene&>(owner).nearView());
     }));
     village->lightShafts = addAtmosphere(scene);
     addButterflies(scene, *village);

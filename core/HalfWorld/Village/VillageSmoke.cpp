@@ -135,8 +135,8 @@ void addSmoke(HalfWorldScene& scene, Point at)
         owner->addChild(tagged(puff, "effects"));
     };
     scene.run(Action::repeatForever(Action::sequence({ Action::run(spawn), Action::wait(0.4, 0.7, random) })));
-    scene.run(Action::everyFrame([puffs](Node& owner, double dt) {
-        stepParticles(*puffs, owner, dt, static_cast<const HalfWorldScene&>(owner).nearView());
+    scene.run(Action::everyFrame([puffs, watch = EmitterWatch {}](Node& owner, double dt) mutable {
+        stepParticles(*puffs, watch, owner, dt, static_cast<const HalfWorldScene&>(owner).nearView());
     }));
 }
 

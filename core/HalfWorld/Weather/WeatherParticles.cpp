@@ -211,7 +211,12 @@ void WeatherLayer::stepSplashes(double dt)
 {
     bool any = false;
     for (Particle& splash : m_pools.splashes) {
+        // One already over was hidden by the step that ended it (or made hidden) and stays so
+        // until a drop takes it again: its node is not read.
+        const bool over = splash.phase > splashLife;
         splash.phase += dt;
+        if (over)
+            continue;
         splash.node->setHidden(splash.phase > splashLife);
         if (!splash.node->isHidden())
             splash.node->setAlpha(splash.phase < splashLife / 2 ? 0.9 : 0.5);

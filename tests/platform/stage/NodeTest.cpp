@@ -54,6 +54,11 @@ TEST(StageNode, ChildrensChangeRowFollowsTheChildren)
         { "made", [] {} },
         { "first leaves", [&] { kids[0]->removeFromParent(); } },
         { "last moves", [&] { kids[4]->setPosition({ 1, 2 }); } },
+        { "last moves again", [&] { kids[4]->setPosition({ 3, 4 }); } },
+        { "last leaves, an earlier one moves", [&] {
+             kids[4]->removeFromParent();
+             kids[1]->setPosition({ 5, 6 });
+         } },
         { "grandchild fades", [&] { grandchild->setAlpha(0.5); } },
         { "middle leaves, next rises", [&] {
              kids[2]->removeFromParent();

@@ -4,12 +4,15 @@
 #include "core/HalfWorld/Placement/PropPlacer.h"
 #include "core/HalfWorld/Scene/CloudShadow.h"
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
+#include "core/HalfWorld/Scene/LifeClock.h"
 #include "tests/core/HalfWorld/Scene/PlainTheme.h"
 #include "tests/support/ScriptedRandom.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <tuple>
 
 using namespace dioravel;
 using dioravel::test::plainTheme;
@@ -346,6 +349,59 @@ TEST(SceneLeaves, NoCrownsNoLeafAndTheTimerRestartsInItsRange)
     scene.update(1.05);
     EXPECT_EQ(spritesAt(scene, leafZ).size(), 1u) << "the timer runs";
     EXPECT_EQ(world.random.remaining(), 0u);
+}
+
+// Particles stepped by one action on their emitter: one taken from under it between frames, by
+// whatever way, is dropped without a step, while the others, and one put back, step on.
+TEST(SceneParticleSteps, OneTakenFromTheEmitterIsDroppedUnstepped)
+{
+    struct Dot {
+        std::shared_ptr<Node> node;
+        int steps = 0;
+        bool bornThisFrame = false;
+        bool step(double)
+        {
+            ++steps;
+            return false;
+        }
+    };
+    using Way = std::function<void(Node & emitter, Node & elsewhere, const std::shared_ptr<Node>& dot, Node& other)>;
+    const std::vector<std::tuple<const char*, Way, std::vector<int>>> cases {
+        { "left alone", [](Node&, Node&, const std::shared_ptr<Node>&, Node&) {}, { 0, 1, 2 } },
+        { "taken out", [](Node&, Node&, const std::shared_ptr<Node>& dot, Node&) { dot->removeFromParent(); }, { 0, 2 } },
+        { "moved elsewhere", [](Node&, Node& elsewhere, const std::shared_ptr<Node>& dot, Node&) { elsewhere.addChild(dot); }, { 0, 2 } },
+        { "taken out, put back",
+            [](Node& emitter, Node&, const std::shared_ptr<Node>& dot, Node&) {
+                dot->removeFromParent();
+                emitter.addChild(dot);
+            },
+            { 0, 1, 2 } },
+        { "another child leaves", [](Node&, Node&, const std::shared_ptr<Node>&, Node& other) { other.removeFromParent(); }, { 0, 1, 2 } },
+    };
+    for (const auto& [name, way, kept] : cases) {
+        SCOPED_TRACE(name);
+        auto emitter = std::make_shared<Node>();
+        auto elsewhere = std::make_shared<Node>();
+        auto other = std::make_shared<Node>();
+        emitter->addChild(other);
+        std::vector<Dot> dots;
+        std::vector<std::shared_ptr<Node>> nodes;
+        for (int k = 0; k < 3; ++k) {
+            nodes.push_back(std::make_shared<Node>());
+            emitter->addChild(nodes.back());
+            dots.push_back({ nodes.back() });
+        }
+        EmitterWatch watch;
+        stepParticles(dots, watch, *emitter, 0.1);
+        way(*emitter, *elsewhere, nodes[1], *other);
+        stepParticles(dots, watch, *emitter, 0.1);
+        stepParticles(dots, watch, *emitter, 0.1);
+        ASSERT_EQ(dots.size(), kept.size());
+        for (std::size_t k = 0; k < kept.size(); ++k) {
+            EXPECT_EQ(dots[k].node, nodes[std::size_t(kept[k])]) << k;
+            EXPECT_EQ(dots[k].steps, 3) << k;
+        }
+    }
 }
 
 }
