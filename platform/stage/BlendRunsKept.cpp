@@ -145,6 +145,12 @@ struct WithRows : Run {
     {
         // A copy whose constants no write to the pixels can change, held in registers.
         const Run run = *this;
+        // Each row's indices asked for at once: read row by row, a row's blend waited on the fetch
+        // of its indices, then of the palette's words they name, before the next row's began.
+        if constexpr (requires { run.indices; }) {
+            for (int k = 0; k < rows; ++k)
+                __builtin_prefetch(run.indices + columnZero[k] + left);
+        }
         withBlocks(
             count, [&]<int blocks>() __attribute__((target("avx2"), always_inline)) {
                 for (int k = 0; k < rows; ++k, out += stride)
