@@ -124,7 +124,7 @@ void StackingWatch::update()
     std::vector<StackedWindow> stack = read();
     std::vector<std::pair<XResourceId, bool>> changes;
     for (Watched& watched : m_watched) {
-        bool covered = Occlusion::covered(stack, topLevelOf(watched.window), watched.area);
+        bool covered = m_blanked || Occlusion::covered(stack, topLevelOf(watched.window), watched.area);
         if (covered != watched.covered) {
             watched.covered = covered;
             changes.emplace_back(watched.window, covered);
@@ -136,6 +136,12 @@ void StackingWatch::update()
         if (watched != m_watched.end())
             watched->changed(covered);
     }
+}
+
+void StackingWatch::setBlanked(bool blanked)
+{
+    m_stale = m_stale || blanked != m_blanked;
+    m_blanked = blanked;
 }
 
 bool StackingWatch::windowManagerRuns()

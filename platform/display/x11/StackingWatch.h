@@ -28,6 +28,8 @@ public:
     void handle(const XEventData& event);
     // Reads the stacking order again if an event since the last time may have changed it.
     void update();
+    // While the server blanks the screen, every watched window counts as covered.
+    void setBlanked(bool blanked);
 
     // Whether a window of another program covers the root pixel: one that is shown and draws,
     // not hidden and not a desktop window.
@@ -79,6 +81,7 @@ private:
     std::vector<Watched> m_watched;
     // Bottom to top: the window manager's clients, else the root's children.
     std::vector<XResourceId> m_order;
+    bool m_blanked = false;
     bool m_orderListed = false;
     bool m_orderStale = true;
     bool m_stale = true;

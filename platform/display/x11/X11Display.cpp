@@ -147,6 +147,7 @@ X11Display::X11Display(MainQueue& queue, XConnection* display, const Options& op
     , m_settings(options.settings ? *options.settings : Defaults::shared())
     , m_atoms(X11Atoms::intern(display))
     , m_stacking(display, m_atoms)
+    , m_saver(display)
     , m_pointer(display)
     , m_windowContext(XUniqueContext())
     , m_clientContext(XUniqueContext())
@@ -169,6 +170,7 @@ X11Display::X11Display(MainQueue& queue, XConnection* display, const Options& op
     // new root size the monitors; the root's children and the window manager's stacking list
     // tell whether our windows are covered.
     XSelectInput(m_display, root, PropertyChangeMask | StructureNotifyMask | SubstructureNotifyMask);
+    m_stacking.setBlanked(m_saver.blanked());
     m_currentDesktop = XInternAtom(m_display, "_NET_CURRENT_DESKTOP", False);
     m_layout = readLayout();
     m_connectionWatch = m_queue.watchFd(ConnectionNumber(m_display), [this] { dispatch(); });
@@ -304,6 +306,10 @@ void X11Display::handle(XEvent& event)
     if (m_randrEventBase >= 0 && (event.type == m_randrEventBase + RRScreenChangeNotify || event.type == m_randrEventBase + RRNotify)) {
         XRRUpdateConfiguration(&event);
         m_layoutStale = true;
+        return;
+    }
+    if (m_saver.handle(event)) {
+        m_stacking.setBlanked(m_saver.blanked());
         return;
     }
     ::Window root = DefaultRootWindow(m_display);

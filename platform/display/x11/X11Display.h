@@ -6,6 +6,7 @@
 #include "platform/display/x11/PixelRect.h"
 #include "platform/display/x11/PointerWatch.h"
 #include "platform/display/x11/ScreenLayout.h"
+#include "platform/display/x11/ScreenSaverWatch.h"
 #include "platform/display/x11/StackingWatch.h"
 #include "platform/display/x11/X11Atoms.h"
 #include "platform/display/x11/X11Pointer.h"
@@ -80,6 +81,7 @@ private:
     const Defaults& m_settings;
     X11Atoms m_atoms;
     StackingWatch m_stacking;
+    ScreenSaverWatch m_saver;
     PointerWatch m_pointer;
     int m_randrEventBase = -1;
     bool m_hasMonitors = false;

@@ -37,12 +37,15 @@ protected:
             reinterpret_cast<unsigned char*>(&value), 1);
     }
 
-    // The rule the application keeps: a window nobody can see draws nothing.
+    // The rule the application keeps, from its first look on: a window nobody can see draws
+    // nothing.
     std::shared_ptr<CountingScene> animate(Window& wallpaper)
     {
         auto scene = std::make_shared<CountingScene>(Size { wallpaper.frame().width, wallpaper.frame().height });
         wallpaper.view().presentScene(scene);
-        wallpaper.onOcclusionChanged([&wallpaper] { wallpaper.view().setPaused(!wallpaper.isVisible()); });
+        auto apply = [&wallpaper] { wallpaper.view().setPaused(!wallpaper.isVisible()); };
+        apply();
+        wallpaper.onOcclusionChanged(apply);
         return scene;
     }
 };
@@ -115,6 +118,47 @@ TEST_F(X11Stacking, MonitorsPauseApart)
     settle();
     EXPECT_TRUE(windows[0]->isVisible());
     EXPECT_TRUE(windows[1]->isVisible());
+}
+
+// The server blanks the screen with its saver, and turns it on when it powers the monitors down:
+// nothing shows, on any monitor, until it stops, and then what covered a window still does.
+TEST_F(X11Stacking, ABlankedScreenPausesEveryWindowUntilItShowsAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(start(640, 240));
+    test::setMonitor(observer, "LEFT", 0, 0, 320, 240, true);
+    test::setMonitor(observer, "RIGHT", 320, 0, 320, 240, false);
+    // Blanked before the program starts.
+    XForceScreenSaver(observer, ScreenSaverActive);
+    XSync(observer, False);
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(showWindows());
+    ASSERT_EQ(windows.size(), 2u);
+    auto left = animate(*windows[0]);
+    auto right = animate(*windows[1]);
+    auto visible = [&] { return std::pair { windows[0]->isVisible(), windows[1]->isVisible() }; };
+    EXPECT_EQ(visible(), std::pair(false, false));
+    queue.advance(1);
+    EXPECT_EQ(left->updates + right->updates, 0);
+
+    XForceScreenSaver(observer, ScreenSaverReset);
+    settle();
+    EXPECT_EQ(visible(), std::pair(true, true));
+    queue.advance(1);
+    EXPECT_GT(left->updates, 0);
+    EXPECT_GT(right->updates, 0);
+
+    ::Window cover = coverBelow(0, 0, 320, 240);
+    listStacking({ window(0).id(), window(1).id(), cover });
+    XForceScreenSaver(observer, ScreenSaverActive);
+    settle();
+    EXPECT_EQ(visible(), std::pair(false, false));
+    int shown = right->updates;
+    queue.advance(1);
+    EXPECT_EQ(right->updates, shown);
+
+    XForceScreenSaver(observer, ScreenSaverReset);
+    settle();
+    EXPECT_EQ(visible(), std::pair(false, true));
 }
 
 TEST_F(X11Stacking, ARaisedWallpaperGoesBackBelow)
