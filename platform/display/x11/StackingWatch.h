@@ -28,7 +28,8 @@ public:
     void handle(const XEventData& event);
     // Reads the stacking order again if an event since the last time may have changed it.
     void update();
-    // While the server blanks the screen, every watched window counts as covered.
+    // While the server shows none of its screens (blanked, or switched to another virtual
+    // terminal), every watched window counts as covered.
     void setBlanked(bool blanked);
 
     // Whether a window of another program covers the root pixel: one that is shown and draws,

@@ -148,6 +148,7 @@ X11Display::X11Display(MainQueue& queue, XConnection* display, const Options& op
     , m_atoms(X11Atoms::intern(display))
     , m_stacking(display, m_atoms)
     , m_saver(display)
+    , m_terminal(display)
     , m_pointer(display)
     , m_windowContext(XUniqueContext())
     , m_clientContext(XUniqueContext())
@@ -170,7 +171,8 @@ X11Display::X11Display(MainQueue& queue, XConnection* display, const Options& op
     // new root size the monitors; the root's children and the window manager's stacking list
     // tell whether our windows are covered.
     XSelectInput(m_display, root, PropertyChangeMask | StructureNotifyMask | SubstructureNotifyMask);
-    m_stacking.setBlanked(m_saver.blanked());
+    m_terminal.read();
+    m_stacking.setBlanked(m_saver.blanked() || m_terminal.away());
     m_currentDesktop = XInternAtom(m_display, "_NET_CURRENT_DESKTOP", False);
     m_layout = readLayout();
     m_connectionWatch = m_queue.watchFd(ConnectionNumber(m_display), [this] { dispatch(); });
@@ -308,8 +310,9 @@ void X11Display::handle(XEvent& event)
         m_layoutStale = true;
         return;
     }
-    if (m_saver.handle(event)) {
-        m_stacking.setBlanked(m_saver.blanked());
+    // Blanked by the saver or switched away from, the server shows none of its screens.
+    if (m_saver.handle(event) || m_terminal.handle(event)) {
+        m_stacking.setBlanked(m_saver.blanked() || m_terminal.away());
         return;
     }
     ::Window root = DefaultRootWindow(m_display);

@@ -8,6 +8,7 @@
 #include "platform/display/x11/ScreenLayout.h"
 #include "platform/display/x11/ScreenSaverWatch.h"
 #include "platform/display/x11/StackingWatch.h"
+#include "platform/display/x11/VirtualTerminalWatch.h"
 #include "platform/display/x11/X11Atoms.h"
 #include "platform/display/x11/X11Pointer.h"
 #include "platform/display/x11/XTypes.h"
@@ -82,6 +83,7 @@ private:
     X11Atoms m_atoms;
     StackingWatch m_stacking;
     ScreenSaverWatch m_saver;
+    VirtualTerminalWatch m_terminal;
     PointerWatch m_pointer;
     int m_randrEventBase = -1;
     bool m_hasMonitors = false;

@@ -120,15 +120,48 @@ TEST_F(X11Stacking, MonitorsPauseApart)
     EXPECT_TRUE(windows[1]->isVisible());
 }
 
-// The server blanks the screen with its saver, and turns it on when it powers the monitors down:
-// nothing shows, on any monitor, until it stops, and then what covered a window still does.
-TEST_F(X11Stacking, ABlankedScreenPausesEveryWindowUntilItShowsAgain)
+namespace {
+
+// Ways the server shows none of its screens: it blanks them with its saver (as it also does when it
+// powers the monitors down), or it is switched to another virtual terminal.
+struct Hiding {
+    const char* name;
+    void (*hide)(::Display*);
+    void (*show)(::Display*);
+};
+
+void setHasTerminal(::Display* display, long value)
 {
+    XChangeProperty(display, DefaultRootWindow(display), XInternAtom(display, "XFree86_has_VT", False), XA_INTEGER, 32,
+        PropModeReplace, reinterpret_cast<unsigned char*>(&value), 1);
+}
+
+const Hiding hidings[] = {
+    { "Blanked", [](::Display* display) { XForceScreenSaver(display, ScreenSaverActive); },
+        [](::Display* display) { XForceScreenSaver(display, ScreenSaverReset); } },
+    { "SwitchedAway", [](::Display* display) { setHasTerminal(display, 0); },
+        [](::Display* display) { setHasTerminal(display, 1); } },
+};
+
+void PrintTo(const Hiding& hiding, std::ostream* out)
+{
+    *out << hiding.name;
+}
+
+class X11HiddenScreens : public X11Stacking, public testing::WithParamInterface<Hiding> { };
+
+}
+
+// Nothing shows, on any monitor, until the server shows its screens again, and then what covered
+// a window still does.
+TEST_P(X11HiddenScreens, PauseEveryWindowUntilTheyShowAgain)
+{
+    const Hiding& hiding = GetParam();
     ASSERT_NO_FATAL_FAILURE(start(640, 240));
     test::setMonitor(observer, "LEFT", 0, 0, 320, 240, true);
     test::setMonitor(observer, "RIGHT", 320, 0, 320, 240, false);
-    // Blanked before the program starts.
-    XForceScreenSaver(observer, ScreenSaverActive);
+    // Hidden before the program starts.
+    hiding.hide(observer);
     XSync(observer, False);
     ASSERT_NO_FATAL_FAILURE(open());
     ASSERT_NO_FATAL_FAILURE(showWindows());
@@ -140,7 +173,7 @@ TEST_F(X11Stacking, ABlankedScreenPausesEveryWindowUntilItShowsAgain)
     queue.advance(1);
     EXPECT_EQ(left->updates + right->updates, 0);
 
-    XForceScreenSaver(observer, ScreenSaverReset);
+    hiding.show(observer);
     settle();
     EXPECT_EQ(visible(), std::pair(true, true));
     queue.advance(1);
@@ -149,16 +182,38 @@ TEST_F(X11Stacking, ABlankedScreenPausesEveryWindowUntilItShowsAgain)
 
     ::Window cover = coverBelow(0, 0, 320, 240);
     listStacking({ window(0).id(), window(1).id(), cover });
-    XForceScreenSaver(observer, ScreenSaverActive);
+    hiding.hide(observer);
     settle();
     EXPECT_EQ(visible(), std::pair(false, false));
     int shown = right->updates;
     queue.advance(1);
     EXPECT_EQ(right->updates, shown);
 
-    XForceScreenSaver(observer, ScreenSaverReset);
+    hiding.show(observer);
     settle();
     EXPECT_EQ(visible(), std::pair(false, true));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, X11HiddenScreens, testing::ValuesIn(hidings),
+    [](const testing::TestParamInfo<Hiding>& info) { return info.param.name; });
+
+// Switched away, the server also wakes the monitors and resets its saver: the screens stay hidden
+// until it is switched back.
+TEST_F(X11Stacking, TheScreensShowOnlyOnceNoWayHidesThem)
+{
+    ASSERT_NO_FATAL_FAILURE(start(320, 240));
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(showWindows());
+    XForceScreenSaver(observer, ScreenSaverActive);
+    setHasTerminal(observer, 0);
+    settle();
+    EXPECT_FALSE(windows[0]->isVisible());
+    XForceScreenSaver(observer, ScreenSaverReset);
+    settle();
+    EXPECT_FALSE(windows[0]->isVisible());
+    setHasTerminal(observer, 1);
+    settle();
+    EXPECT_TRUE(windows[0]->isVisible());
 }
 
 TEST_F(X11Stacking, ARaisedWallpaperGoesBackBelow)
