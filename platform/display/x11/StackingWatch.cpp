@@ -77,22 +77,34 @@ void StackingWatch::handle(const XEvent& event)
             const XConfigureEvent& moved = event.xconfigure;
             topLevel->second.area = outerArea(moved.x, moved.y, moved.width, moved.height, moved.border_width);
         }
+        if (auto overlay = m_overlays.find(event.xconfigure.window); overlay != m_overlays.end()) {
+            const XConfigureEvent& moved = event.xconfigure;
+            overlay->second.area = outerArea(moved.x, moved.y, moved.width, moved.height, moved.border_width);
+        }
         // A restack; a window manager tells of it by rewriting its list, so a move costs no read.
         m_orderStale = m_orderStale || !m_orderListed;
         break;
     case MapNotify:
         setMapped(event.xmap.window, true);
+        if (event.xmap.event == m_root && event.xmap.override_redirect) {
+            // It may be gone already.
+            ErrorTrap trap(m_display);
+            learnOverlay(event.xmap.window);
+        }
         break;
     case UnmapNotify:
         setMapped(event.xunmap.window, false);
+        m_overlays.erase(event.xunmap.window);
         break;
     case DestroyNotify:
         forget(event.xdestroywindow.window);
+        m_overlays.erase(event.xdestroywindow.window);
         m_orderStale = true;
         break;
     case ReparentNotify:
         // Into a frame, or out of one: its top-level is read again.
         forget(event.xreparent.window);
+        m_overlays.erase(event.xreparent.window);
         m_orderStale = true;
         break;
     case CreateNotify:
@@ -154,15 +166,8 @@ void StackingWatch::readOrder()
     m_orderStale = false;
     m_order = X11Property::readLongs(m_display, m_root, m_atoms.clientListStacking, XA_WINDOW, maxWindows);
     m_orderListed = !m_order.empty();
-    if (m_orderListed)
-        return;
-    ::Window ignoredRoot = 0, ignoredParent = 0;
-    ::Window* children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(m_display, m_root, &ignoredRoot, &ignoredParent, &children, &count))
-        return;
-    m_order.assign(children, children + count);
-    XFree(children);
+    if (!m_orderListed)
+        m_order = rootChildren();
 }
 
 std::vector<StackedWindow> StackingWatch::read()
@@ -205,7 +210,62 @@ std::vector<StackedWindow> StackingWatch::read()
     // What left the list is read again should it come back, so nothing is kept for ever.
     std::erase_if(m_clients, [&](const auto& entry) { return !kept.contains(entry.first); });
     std::erase_if(m_topLevels, [&](const auto& entry) { return !kept.contains(entry.first); });
+    // No window manager lists override-redirect windows; without one, the root's children hold them.
+    if (m_orderListed)
+        stackOverlays(stack);
     return stack;
+}
+
+void StackingWatch::stackOverlays(std::vector<StackedWindow>& stack)
+{
+    if (!m_overlaysRead) {
+        m_overlaysRead = true;
+        ErrorTrap trap(m_display);
+        for (XResourceId child : rootChildren()) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(m_display, child, &attributes) && attributes.override_redirect
+                && attributes.map_state != IsUnmapped)
+                learnOverlay(child);
+        }
+    }
+    if (m_overlays.empty())
+        return;
+    // Those above the highest of ours, in the server's own order: one below them all (another
+    // program's picture under the desktop) hides nothing of ours.
+    std::vector<XResourceId> children = rootChildren();
+    auto ourTop = children.end();
+    for (auto child = children.begin(); child != children.end(); ++child) {
+        auto holdsOurs = [&](const Watched& watched) { return topLevelOf(watched.window) == *child; };
+        if (std::any_of(m_watched.begin(), m_watched.end(), holdsOurs))
+            ourTop = child;
+    }
+    if (ourTop == children.end())
+        return;
+    for (auto child = ourTop + 1; child != children.end(); ++child) {
+        if (auto overlay = m_overlays.find(*child); overlay != m_overlays.end())
+            stack.push_back({ *child, overlay->second.area, true, overlay->second.drawn, StackedWindow::Kind::Normal, false, false });
+    }
+}
+
+std::vector<XResourceId> StackingWatch::rootChildren()
+{
+    ::Window ignoredRoot = 0, ignoredParent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(m_display, m_root, &ignoredRoot, &ignoredParent, &children, &count))
+        return {};
+    std::vector<XResourceId> order(children, children + count);
+    XFree(children);
+    return order;
+}
+
+void StackingWatch::learnOverlay(XResourceId window)
+{
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(m_display, window, &attributes))
+        return;
+    m_overlays[window] = { outerArea(attributes.x, attributes.y, attributes.width, attributes.height, attributes.border_width),
+        attributes.c_class == InputOutput };
 }
 
 bool StackingWatch::coversPixel(int x, int y)

@@ -11,8 +11,9 @@ namespace dioravel {
 
 // Learns from the stacking order whether other windows cover ours: a compositing manager
 // redirects windows, and the server then reports no visibility for them. Reads the window
-// manager's stacking list, else the root's children, and keeps that and what it read of each
-// window until an event says it changed; so moving a window costs no request at all.
+// manager's stacking list (and the override-redirect windows above ours, which it leaves out),
+// else the root's children, and keeps that and what it read of each window until an event says
+// it changed; so moving a window costs no request at all.
 class StackingWatch {
 public:
     StackingWatch(XConnection* display, const X11Atoms& atoms);
@@ -69,6 +70,11 @@ private:
     bool learn(XResourceId client);
     bool learnTopLevel(XResourceId window);
     void readProperties(XResourceId window, Client& client);
+    // Onto the window manager's stack, the mapped override-redirect windows above ours.
+    void stackOverlays(std::vector<StackedWindow>& stack);
+    std::vector<XResourceId> rootChildren();
+    // Under an ErrorTrap: the window may be gone.
+    void learnOverlay(XResourceId window);
     bool ours(XResourceId window) const;
     // The child of the root that holds the window, once read; 0 before.
     XResourceId topLevelOf(XResourceId window) const;
@@ -80,6 +86,15 @@ private:
     std::unordered_map<XResourceId, TopLevel> m_topLevels;
     std::unordered_map<XResourceId, Client> m_clients;
     std::vector<Watched> m_watched;
+    // Mapped override-redirect children of the root (a lock screen, menus, tooltips): no window
+    // manager lists them, and under a compositor the server says nothing of what they hide.
+    struct Overlay {
+        PixelRect area;
+        bool drawn = true;
+    };
+    std::unordered_map<XResourceId, Overlay> m_overlays;
+    // Whether those mapped before we looked have been read.
+    bool m_overlaysRead = false;
     // Bottom to top: the window manager's clients, else the root's children.
     std::vector<XResourceId> m_order;
     bool m_blanked = false;

@@ -1,5 +1,7 @@
 #include "tests/platform/display/X11DesktopFixture.h"
 
+#include <X11/extensions/Xcomposite.h>
+
 // Inside the namespace, Window and Screen are ours; Xlib's are ::Window and ::Screen.
 namespace dioravel {
 
@@ -214,6 +216,59 @@ TEST_F(X11Stacking, TheScreensShowOnlyOnceNoWayHidesThem)
     setHasTerminal(observer, 1);
     settle();
     EXPECT_TRUE(windows[0]->isVisible());
+}
+
+// A lock screen is an override-redirect window over everything, which no window manager lists;
+// under a compositor (here the root's windows redirected as one does) the server says nothing of
+// what it hides either.
+TEST_F(X11Stacking, AnOverrideRedirectWindowAboveOursCoversIt)
+{
+    ASSERT_NO_FATAL_FAILURE(start(320, 240));
+    XCompositeRedirectSubwindows(observer, root, CompositeRedirectManual);
+    auto overlay = [&] {
+        XSetWindowAttributes attributes {};
+        attributes.override_redirect = True;
+        return XCreateWindow(observer, root, 0, 0, 320, 240, 0, CopyFromParent, InputOutput, CopyFromParent,
+            CWOverrideRedirect, &attributes);
+    };
+    // Locked before the program starts, under a window manager's list that holds another window.
+    ::Window other = coverBelow(0, 0, 100, 100);
+    listStacking({ other });
+    ::Window lock = overlay();
+    XMapWindow(observer, lock);
+    XSync(observer, False);
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(showWindows());
+    Window& wallpaper = *windows[0];
+    auto scene = animate(wallpaper);
+    EXPECT_FALSE(wallpaper.isVisible());
+    queue.advance(1);
+    EXPECT_EQ(scene->updates, 0);
+    XDestroyWindow(observer, lock);
+    settle();
+    EXPECT_TRUE(wallpaper.isVisible());
+
+    lock = overlay();
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool visible;
+    };
+    const Step steps[] = {
+        { "mapped over ours", [&] { XMapWindow(observer, lock); }, false },
+        { "shrunk, it leaves a strip", [&] { XResizeWindow(observer, lock, 320, 200); }, true },
+        { "grown again", [&] { XResizeWindow(observer, lock, 320, 240); }, false },
+        { "unmapped", [&] { XUnmapWindow(observer, lock); }, true },
+        { "mapped again", [&] { XMapWindow(observer, lock); }, false },
+        { "lowered below ours", [&] { XLowerWindow(observer, lock); }, true },
+        { "raised", [&] { XRaiseWindow(observer, lock); }, false },
+        { "gone", [&] { XDestroyWindow(observer, lock); }, true },
+    };
+    for (const Step& step : steps) {
+        step.change();
+        settle();
+        EXPECT_EQ(wallpaper.isVisible(), step.visible) << step.what;
+    }
 }
 
 TEST_F(X11Stacking, ARaisedWallpaperGoesBackBelow)
