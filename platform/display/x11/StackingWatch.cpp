@@ -31,6 +31,11 @@ PixelRect outerArea(int x, int y, int width, int height, int border)
     return { x, y, width + 2 * border, height + 2 * border };
 }
 
+PixelRect outerArea(const XWindowAttributes& attributes)
+{
+    return outerArea(attributes.x, attributes.y, attributes.width, attributes.height, attributes.border_width);
+}
+
 }
 
 StackingWatch::StackingWatch(XConnection* display, const X11Atoms& atoms)
@@ -71,25 +76,26 @@ void StackingWatch::handle(const XEvent& event)
             client->second.mapped = mapped;
     };
     switch (event.type) {
-    case ConfigureNotify:
+    case ConfigureNotify: {
         // A top-level's parent is the root, so its place comes in root pixels.
-        if (auto topLevel = m_topLevels.find(event.xconfigure.window); topLevel != m_topLevels.end()) {
-            const XConfigureEvent& moved = event.xconfigure;
-            topLevel->second.area = outerArea(moved.x, moved.y, moved.width, moved.height, moved.border_width);
-        }
-        if (auto overlay = m_overlays.find(event.xconfigure.window); overlay != m_overlays.end()) {
-            const XConfigureEvent& moved = event.xconfigure;
-            overlay->second.area = outerArea(moved.x, moved.y, moved.width, moved.height, moved.border_width);
-        }
+        const XConfigureEvent& moved = event.xconfigure;
+        const PixelRect area = outerArea(moved.x, moved.y, moved.width, moved.height, moved.border_width);
+        if (auto topLevel = m_topLevels.find(moved.window); topLevel != m_topLevels.end())
+            topLevel->second.area = area;
+        if (auto overlay = m_overlays.find(moved.window); overlay != m_overlays.end())
+            overlay->second.area = area;
         // A restack; a window manager tells of it by rewriting its list, so a move costs no read.
         m_orderStale = m_orderStale || !m_orderListed;
         break;
+    }
     case MapNotify:
         setMapped(event.xmap.window, true);
         if (event.xmap.event == m_root && event.xmap.override_redirect) {
             // It may be gone already.
             ErrorTrap trap(m_display);
-            learnOverlay(event.xmap.window);
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(m_display, event.xmap.window, &attributes))
+                m_overlays[event.xmap.window] = { outerArea(attributes), attributes.c_class == InputOutput };
         }
         break;
     case UnmapNotify:
@@ -225,7 +231,7 @@ void StackingWatch::stackOverlays(std::vector<StackedWindow>& stack)
             XWindowAttributes attributes;
             if (XGetWindowAttributes(m_display, child, &attributes) && attributes.override_redirect
                 && attributes.map_state != IsUnmapped)
-                learnOverlay(child);
+                m_overlays[child] = { outerArea(attributes), attributes.c_class == InputOutput };
         }
     }
     if (m_overlays.empty())
@@ -257,15 +263,6 @@ std::vector<XResourceId> StackingWatch::rootChildren()
     std::vector<XResourceId> order(children, children + count);
     XFree(children);
     return order;
-}
-
-void StackingWatch::learnOverlay(XResourceId window)
-{
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(m_display, window, &attributes))
-        return;
-    m_overlays[window] = { outerArea(attributes.x, attributes.y, attributes.width, attributes.height, attributes.border_width),
-        attributes.c_class == InputOutput };
 }
 
 bool StackingWatch::coversPixel(int x, int y)
@@ -331,9 +328,7 @@ bool StackingWatch::learnTopLevel(XResourceId window)
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(m_display, window, &attributes))
         return false;
-    m_topLevels[window] = { outerArea(attributes.x, attributes.y, attributes.width, attributes.height,
-                                attributes.border_width),
-        attributes.map_state == IsViewable, attributes.c_class == InputOutput };
+    m_topLevels[window] = { outerArea(attributes), attributes.map_state == IsViewable, attributes.c_class == InputOutput };
     return true;
 }
 

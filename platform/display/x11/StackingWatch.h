@@ -73,8 +73,6 @@ private:
     // Onto the window manager's stack, the mapped override-redirect windows above ours.
     void stackOverlays(std::vector<StackedWindow>& stack);
     std::vector<XResourceId> rootChildren();
-    // Under an ErrorTrap: the window may be gone.
-    void learnOverlay(XResourceId window);
     bool ours(XResourceId window) const;
     // The child of the root that holds the window, once read; 0 before.
     XResourceId topLevelOf(XResourceId window) const;

@@ -172,7 +172,7 @@ X11Display::X11Display(MainQueue& queue, XConnection* display, const Options& op
     // tell whether our windows are covered.
     XSelectInput(m_display, root, PropertyChangeMask | StructureNotifyMask | SubstructureNotifyMask);
     m_terminal.read();
-    m_stacking.setBlanked(m_saver.blanked() || m_terminal.away());
+    followHiding();
     m_currentDesktop = XInternAtom(m_display, "_NET_CURRENT_DESKTOP", False);
     m_layout = readLayout();
     m_connectionWatch = m_queue.watchFd(ConnectionNumber(m_display), [this] { dispatch(); });
@@ -301,6 +301,12 @@ void X11Display::dispatch()
     } while (XPending(m_display));
 }
 
+void X11Display::followHiding()
+{
+    // Blanked by its saver or switched away from, the server shows none of its screens.
+    m_stacking.setBlanked(m_saver.blanked() || m_terminal.away());
+}
+
 void X11Display::handle(XEvent& event)
 {
     if (m_pointer.handle(event))
@@ -310,9 +316,8 @@ void X11Display::handle(XEvent& event)
         m_layoutStale = true;
         return;
     }
-    // Blanked by the saver or switched away from, the server shows none of its screens.
     if (m_saver.handle(event) || m_terminal.handle(event)) {
-        m_stacking.setBlanked(m_saver.blanked() || m_terminal.away());
+        followHiding();
         return;
     }
     ::Window root = DefaultRootWindow(m_display);

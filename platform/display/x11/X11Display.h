@@ -74,6 +74,8 @@ private:
 
     ScreenLayout readLayout() const;
     void handle(XEventData& event);
+    // Tells the stacking watch whether the server hides its screens.
+    void followHiding();
     void click(unsigned button, int rootX, int rootY, unsigned long time);
 
     MainQueue& m_queue;

@@ -12,6 +12,13 @@ using test::XvfbServer;
 
 namespace {
 
+// A change to the desktop and whether our window shows after it.
+struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool visible;
+};
+
 // The observer plays a window manager that keeps a stacking list. Its windows lie below ours in
 // the server's own order, so the server sees ours uncovered and sends no FullyObscured, as
 // under a compositing manager: only the list can tell that they cover ours.
@@ -70,11 +77,6 @@ TEST_F(X11Stacking, TheStackingListAlonePausesAndResumes)
     queue.advance(1);
     EXPECT_EQ(scene->updates, 0);
 
-    struct Step {
-        const char* what;
-        std::function<void()> change;
-        bool visible;
-    };
     const Step steps[] = {
         { "shrunk, the window leaves a strip", [&] { XResizeWindow(observer, cover, 320, 200); }, true },
         { "maximized again", [&] { XResizeWindow(observer, cover, 320, 240); }, false },
@@ -249,11 +251,6 @@ TEST_F(X11Stacking, AnOverrideRedirectWindowAboveOursCoversIt)
     EXPECT_TRUE(wallpaper.isVisible());
 
     lock = overlay();
-    struct Step {
-        const char* what;
-        std::function<void()> change;
-        bool visible;
-    };
     const Step steps[] = {
         { "mapped over ours", [&] { XMapWindow(observer, lock); }, false },
         { "shrunk, it leaves a strip", [&] { XResizeWindow(observer, lock, 320, 200); }, true },
