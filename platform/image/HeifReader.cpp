@@ -1,5 +1,7 @@
 #include "platform/image/HeifReader.h"
 
+#include "platform/image/HeifItems.h"
+
 #include <libheif/heif.h>
 
 #include <algorithm>
@@ -46,6 +48,8 @@ Result<Image> decode(std::span<const std::uint8_t> bytes)
 {
     if (!hasSignature(bytes))
         return Error { "not a HEIF image" };
+    if (Result<void> items = HeifItems::checkDerivedPictures(bytes); !items)
+        return items.error();
     HeifHandles handles;
     if (!handles.context)
         return Error { "HEIF: out of memory" };

@@ -117,6 +117,43 @@ TEST(ImageFormats, OversizedPicturesAreRefusedFromTheirHeaders)
     }
 }
 
+// schedule.heic holds a grid (item 2) of one tile (item 1), and its alpha: a grid (4) of one
+// tile (3). An identity (an "iden" item) shows the one item it names.
+TEST(ImageFormats, AHeifPictureMadeOfNoPictureIsRefused)
+{
+    auto setItemType = [](std::vector<std::uint8_t>& bytes, int entry, const char* type) {
+        std::size_t at = findText(bytes, "infe");
+        for (int i = 1; i < entry; ++i)
+            at = findText(bytes, "infe", at + 1);
+        std::memcpy(bytes.data() + at + 12, type, 4);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<std::uint8_t>&)> change;
+    };
+    const Case cases[] = {
+        { "the identity of metadata", [&](auto& bytes) {
+             setItemType(bytes, 2, "iden");
+             setItemType(bytes, 1, "Exif");
+         } },
+        { "the identity of an absent item", [&](auto& bytes) {
+             setItemType(bytes, 2, "iden");
+             bytes[findText(bytes, "dimg") + 9] = 9;
+         } },
+        { "an alpha that is the identity of metadata", [&](auto& bytes) {
+             setItemType(bytes, 4, "iden");
+             setItemType(bytes, 3, "Exif");
+         } },
+    };
+    for (const Case& test : cases) {
+        std::vector<std::uint8_t> bytes = pictureBytes("schedule.heic");
+        test.change(bytes);
+        Result<Image> image = ImageFormats::decode(bytes);
+        ASSERT_FALSE(image.ok()) << test.name;
+        EXPECT_NE(image.error().message.find("which is no picture"), std::string::npos) << test.name << ": " << image.error().message;
+    }
+}
+
 TEST(ImageFormats, TruncatedPicturesAreErrors)
 {
     for (const char* name : { "schedule.gif", "schedule.webp", "schedule.tif", "schedule.bmp", "schedule.heic" }) {
