@@ -21,9 +21,11 @@ constexpr std::uint32_t fourcc(std::string_view name)
         | std::uint32_t(std::uint8_t(name[2])) << 8 | std::uint32_t(std::uint8_t(name[3]));
 }
 
-// The item types libheif 1.15 holds as pictures; a derivation from any other item aborts it.
+// The item types libheif 1.15 holds as pictures; a derived picture made of any other item aborts it.
 constexpr std::array<std::uint32_t, 5> pictureTypes { fourcc("hvc1"), fourcc("av01"), fourcc("grid"),
     fourcc("iden"), fourcc("iovl") };
+// The pictures made of others: libheif follows a derivation reference from these alone.
+constexpr std::array<std::uint32_t, 3> derivedTypes { fourcc("grid"), fourcc("iden"), fourcc("iovl") };
 
 const Error malformed { "HEIF: malformed item boxes" };
 
@@ -177,9 +179,17 @@ Result<void> checkMeta(Bytes body)
         if (!read)
             return malformed;
     }
+    auto typeOf = [&](std::uint32_t item) {
+        auto found = items.types.find(item);
+        return found == items.types.end() ? std::optional<std::uint32_t> {} : found->second;
+    };
+    auto among = [](std::optional<std::uint32_t> type, std::span<const std::uint32_t> kinds) {
+        return type && std::ranges::find(kinds, *type) != kinds.end();
+    };
     for (const Derivation& derivation : items.derivations) {
-        auto source = items.types.find(derivation.to);
-        if (source == items.types.end() || std::ranges::find(pictureTypes, source->second) == pictureTypes.end())
+        // An item whose type this did not read may be one libheif reads as a derived picture.
+        std::optional<std::uint32_t> from = typeOf(derivation.from);
+        if ((!from || among(from, derivedTypes)) && !among(typeOf(derivation.to), pictureTypes))
             return Error { "HEIF: picture " + std::to_string(derivation.from) + " is made of item "
                 + std::to_string(derivation.to) + ", which is no picture" };
     }
