@@ -131,7 +131,8 @@ bool readItemTable(Bytes body, MetaItems& items)
     std::optional<std::vector<Box>> entries = childrenIn(reader);
     if (!entries)
         return false;
-    // libheif reads as many boxes as the count says, and ignores the rest.
+    // Only as many entries as the count says: libheif may read no more, and an item this does not
+    // know is never taken for a picture.
     entries->resize(std::size_t(std::min<std::uint64_t>(count, entries->size())));
     return std::ranges::all_of(*entries, [&](const Box& entry) {
         return entry.type != fourcc("infe") || readItemEntry(entry.body, items);

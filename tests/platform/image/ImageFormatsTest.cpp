@@ -152,6 +152,11 @@ TEST(ImageFormats, AHeifPictureMadeOfNoPictureIsRefused)
         ASSERT_FALSE(image.ok()) << test.name;
         EXPECT_NE(image.error().message.find("which is no picture"), std::string::npos) << test.name << ": " << image.error().message;
     }
+    // The identity of the tile goes on to libheif (which cannot give this one in RGB).
+    std::vector<std::uint8_t> bytes = pictureBytes("schedule.heic");
+    setItemType(bytes, 2, "iden");
+    Result<Image> image = ImageFormats::decode(bytes);
+    EXPECT_TRUE(image.ok() || image.error().message.find("no picture") == std::string::npos) << image.error().message;
 }
 
 TEST(ImageFormats, TruncatedPicturesAreErrors)
