@@ -224,21 +224,26 @@ std::vector<StackedWindow> StackingWatch::read()
 
 void StackingWatch::stackOverlays(std::vector<StackedWindow>& stack)
 {
+    // The root's children, asked for once a look, and only while an override-redirect window is
+    // mapped or at the first look, which reads those mapped before it.
+    std::vector<XResourceId> children;
     if (!m_overlaysRead) {
         m_overlaysRead = true;
+        children = rootChildren();
         ErrorTrap trap(m_display);
-        for (XResourceId child : rootChildren()) {
+        for (XResourceId child : children) {
             XWindowAttributes attributes;
             if (XGetWindowAttributes(m_display, child, &attributes) && attributes.override_redirect
                 && attributes.map_state != IsUnmapped)
                 m_overlays[child] = { outerArea(attributes), attributes.c_class == InputOutput };
         }
+    } else if (!m_overlays.empty()) {
+        children = rootChildren();
     }
     if (m_overlays.empty())
         return;
     // Those above the highest of ours, in the server's own order: one below them all (another
     // program's picture under the desktop) hides nothing of ours.
-    std::vector<XResourceId> children = rootChildren();
     auto ourTop = children.end();
     for (auto child = children.begin(); child != children.end(); ++child) {
         auto holdsOurs = [&](const Watched& watched) { return topLevelOf(watched.window) == *child; };
