@@ -127,36 +127,40 @@ TEST(ImageFormats, AHeifPictureMadeOfNoPictureIsRefused)
             at = findText(bytes, "infe", at + 1);
         std::memcpy(bytes.data() + at + 12, type, 4);
     };
+    // Refused: a derived picture made of no picture. Passed on to libheif: the identity of the
+    // tile (which it cannot give in RGB), and a stray reference from a coded picture to metadata,
+    // which it does not follow.
     struct Case {
         const char* name;
+        bool refused;
         std::function<void(std::vector<std::uint8_t>&)> change;
     };
     const Case cases[] = {
-        { "the identity of metadata", [&](auto& bytes) {
+        { "the identity of metadata", true, [&](auto& bytes) {
              setItemType(bytes, 2, "iden");
              setItemType(bytes, 1, "Exif");
          } },
-        { "the identity of an absent item", [&](auto& bytes) {
+        { "the identity of an absent item", true, [&](auto& bytes) {
              setItemType(bytes, 2, "iden");
              bytes[findText(bytes, "dimg") + 9] = 9;
          } },
-        { "an alpha that is the identity of metadata", [&](auto& bytes) {
+        { "an alpha that is the identity of metadata", true, [&](auto& bytes) {
              setItemType(bytes, 4, "iden");
              setItemType(bytes, 3, "Exif");
+         } },
+        { "the identity of a picture", false, [&](auto& bytes) { setItemType(bytes, 2, "iden"); } },
+        { "a coded picture that names metadata", false, [&](auto& bytes) {
+             setItemType(bytes, 2, "hvc1");
+             setItemType(bytes, 1, "Exif");
          } },
     };
     for (const Case& test : cases) {
         std::vector<std::uint8_t> bytes = pictureBytes("schedule.heic");
         test.change(bytes);
         Result<Image> image = ImageFormats::decode(bytes);
-        ASSERT_FALSE(image.ok()) << test.name;
-        EXPECT_NE(image.error().message.find("which is no picture"), std::string::npos) << test.name << ": " << image.error().message;
+        bool refusedHere = !image.ok() && image.error().message.find("which is no picture") != std::string::npos;
+        EXPECT_EQ(refusedHere, test.refused) << test.name << ": " << (image.ok() ? "decoded" : image.error().message);
     }
-    // The identity of the tile goes on to libheif (which cannot give this one in RGB).
-    std::vector<std::uint8_t> bytes = pictureBytes("schedule.heic");
-    setItemType(bytes, 2, "iden");
-    Result<Image> image = ImageFormats::decode(bytes);
-    EXPECT_TRUE(image.ok() || image.error().message.find("no picture") == std::string::npos) << image.error().message;
 }
 
 TEST(ImageFormats, TruncatedPicturesAreErrors)
